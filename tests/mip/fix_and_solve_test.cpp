@@ -8,12 +8,15 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mip/context/bnb_services.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/mip_params.h"
+#include "mip/context/mip_view.h"
 #include "mip/context/submip_request.h"
+#include "mip/entry/mip_view_services.h"
 #include "mip/heuristics/fix_and_solve.h"
 #include "mip/heuristics/fixing_budget.h"
 #include "mip/propagation/reduced_cost_data.h"
@@ -241,6 +244,93 @@ TEST_F(FixAndSolveRun, WithoutAnIncumbentTheRoundedRootObjectiveIsTheTarget) {
     EXPECT_EQ(o.error, 0) << c.target;
     EXPECT_EQ(o.result >= 0, c.solution) << c.target << " " << o.result;
   }
+}
+
+// What the worker's sub-MIPs were handed: work budget, minimum heuristic time, heuristic level.
+struct HandedSubMip {
+  double work_limit, min_time;
+  int heu_level;
+};
+std::vector<HandedSubMip> g_handed;
+int record_handed(MipBnbContext *search, SubMipSettings *settings, SubMipCounters *counters,
+                  SubMipReport *report) {
+  const MipParamBlock &p = settings->params ? *settings->params : search->params;
+  g_handed.push_back({settings->work_limit, p.mip_heumintimlim, p.mip_heulevel});
+  return mip_search_services().start_subsolve(search, settings, counters, report);
+}
+
+// The worker's sub-MIP times. While the fixing driver runs from the tree its sub-MIPs get at
+// least a minute (no time limit here). A sub-MIP whose heuristic level the worker raised takes
+// a minimum heuristic time of twice its budget when the model's is 0, and so works twice its
+// budget (the restricted sub-MIP works at least that time less 2 s, plus its 2 s, and hands on
+// half of it); a model's own minimum time stands.
+TEST_F(FixAndSolveRun, SubMipTimesInTheDriverAndAfterARaise) {
+  // One knapsack row over twelve binaries, maximise: the fixings leave the sub-MIPs few columns.
+  const DenseLp dense{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
+                      "L",
+                      {20},
+                      {9, 10, 11, 9, 8, 7, 8, 9, 7, 6, 5, 4},
+                      std::vector<double>(12, 0),
+                      std::vector<double>(12, 1),
+                      -1,
+                      "BBBBBBBBBBBB"};
+  static MipServices recording = mip_search_services();
+  recording.start_subsolve = record_handed;
+  int raised_calls = 0, plain_calls = 0;
+  bool first = true;
+  // At level 4 the worker forces no sub-MIP here, so it raises none.
+  for (const auto &[in_driver, model_min_time, level] :
+       std::vector<std::tuple<bool, double, int>>{{false, 0, 2},
+                                                  {false, 30, 2},
+                                                  {false, 0, 4},
+                                                  {true, 0, 2},
+                                                  {true, 30, 2},
+                                                  {true, 0, 4}}) {
+    SCOPED_TRACE(std::string(in_driver ? "in the driver" : "outside it") + ", minimum time " +
+                 std::to_string(model_min_time) + ", level " + std::to_string(level));
+    if (first) {
+      ASSERT_NO_FATAL_FAILURE(start(dense));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(restart(dense));
+    }
+    first = false;
+    ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    ctx.params.mip_heulevel = level;
+    ctx.params.mip_heumintimlim = model_min_time;
+    ctx.settings.in_fixing_driver = in_driver ? 1 : 0;
+    ctx.services = &recording;
+    g_handed.clear();
+    for (const int dive : {1, 0}) {
+      ctx.outcome.mip_status = 0;
+      ctx.incumbent.incumbent_obj = 1e30;
+      ctx.incumbent.incumbent_x.clear();
+      run(dive, 1, 0);
+    }
+    ctx.services = &mip_search_services();
+    ASSERT_FALSE(g_handed.empty());
+    for (const HandedSubMip &h : g_handed) {
+      const bool raised = h.heu_level > level;
+      // The seconds the restricted sub-MIP took as its time, its 2 s more left out.
+      const double time = h.work_limit - 2;
+      if (in_driver) {
+        EXPECT_GE(time, 60);
+      } else {
+        EXPECT_LT(time, 60);
+      }
+      if (model_min_time > 0) {
+        EXPECT_EQ(h.min_time, model_min_time / 2);
+        EXPECT_GE(h.work_limit, model_min_time);
+      } else if (raised) {
+        EXPECT_GT(h.min_time, 0);
+        EXPECT_DOUBLE_EQ(h.work_limit, 2 * h.min_time);
+      } else {
+        EXPECT_EQ(h.min_time, 0);
+      }
+      (raised ? raised_calls : plain_calls) += 1;
+    }
+  }
+  EXPECT_GT(raised_calls, 0);
+  EXPECT_GT(plain_calls, 0);
 }
 
 // Without the relaxation (the calls from the tree and the final call) the gap the reduced costs

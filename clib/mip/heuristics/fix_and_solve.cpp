@@ -22,6 +22,7 @@
 #include "mip/heuristics/fixing_rows.h"
 #include "mip/heuristics/fixing_steps.h"
 #include "mip/heuristics/heuristic_basis.h"
+#include "mip/heuristics/heuristic_budget.h"
 #include "mip/heuristics/point_rounding.h"
 #include "mip/heuristics/submip_restricted.h"
 #include "mip/heuristics/submip_shape.h"
@@ -189,7 +190,8 @@ struct SubMipPlan {
 
 struct SubMipSetting {
   double budget = 1, time_left = 0;
-  int heu_level = -1;  // the sub-MIP's heuristic level, -1 the model's own
+  int heu_level = -1;   // the sub-MIP's heuristic level, -1 the model's own
+  double min_time = 0;  // the sub-MIP's minimum heuristic time
 };
 
 int listed_packing_rows(const MipBnbContext *ctx) {
@@ -216,6 +218,7 @@ SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double b
   out.time_left = left;
   const double b = lp.quad_terms != 0 && !submip ? 1.5 * base_budget : base_budget;
   double budget = std::max(1.0, std::min(left, b * std::max(time_factor, 1)));
+  if (ctx->settings.in_fixing_driver) budget = bnbheu_in_driver_budget(budget, left);
   if (ctx->settings.heu_level >= 11) budget = std::min(left, std::max(budget, 100.0));
   if (ni - fixed >= 10)
     budget = std::min(budget, std::max(60.0, 100 * (root + pre)));
@@ -254,8 +257,9 @@ SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double b
   rule.packing_holds_every_row = packing == nr;
   bool raised = false;
   out.heu_level = bnbheu_worker_submip_heu_level(rule, &raised);
+  out.min_time = ctx->params.mip_heumintimlim;
   if (raised && !submip && (plan.force == 1 || (ni / 2 < n_onesided && fixed > ni / 4)))
-    budget = std::min(budget + 10, left / 2);
+    out.min_time = bnbheu_raised_budget(left, out.min_time, lp.has_nonlinear != 0, &budget);
   out.budget = std::max(budget, 0.0);
   return out;
 }
@@ -857,6 +861,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
       const double left = setting.time_left, budget = setting.budget;
       MipParamBlock submip = ctx->params;
       if (setting.heu_level >= 0) submip.mip_heulevel = setting.heu_level;
+      submip.mip_heumintimlim = setting.min_time;
       int optimal = 0, sub_no_solution = 0;
       const double before = ctx->incumbent.incumbent_obj;
       bnbheu_solve_restricted_submip(

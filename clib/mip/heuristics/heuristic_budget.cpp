@@ -75,6 +75,17 @@ void level_flags(const HeuristicBudgetInput &in, int num_fixed, bool *a, bool *b
 
 }  // namespace
 
+double bnbheu_in_driver_budget(double budget, double time_left) {
+  return std::min(std::max(budget, 60.0), time_left / 2);
+}
+
+double bnbheu_raised_budget(double time_left, double model_min_time, bool nonlinear,
+                            double *budget) {
+  *budget = std::min(*budget + 10, time_left / 2);
+  if (model_min_time != 0 || nonlinear) return model_min_time;
+  return std::min({2 * *budget, 1800.0, time_left / 2});
+}
+
 HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
                                  int candidate_count) {
   HeuristicBudget out;
@@ -87,7 +98,7 @@ HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
   out.time_left = left;
   const double q = in.quad_terms != 0 && !in.heuristic_submip ? 1.5 * p : p;
   p = std::max(std::min(left, q), 1.0);
-  if (in.in_fixing_driver) p = std::min(std::max(p, 60.0), left / 2);
+  if (in.in_fixing_driver) p = bnbheu_in_driver_budget(p, left);
   if (in.heu_level > 10) p = std::min(left, std::max(p, 100.0));
   if (in.num_int - num_fixed < 10)
     p = std::min(std::max(p, 3 * t), left);
@@ -107,9 +118,7 @@ HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
   }
   out.heu_level = in.model_heu_level + (b ? 1 : 0) + 1;
   if (in.heuristic_submip) return out;
-  p = std::min(p + 10, left / 2);
-  out.budget = p;
-  if (out.min_time == 0 && !in.is_nonlinear) out.min_time = std::min({2 * p, 1800.0, left / 2});
+  out.min_time = bnbheu_raised_budget(left, out.min_time, in.is_nonlinear != 0, &out.budget);
   return out;
 }
 

@@ -50,6 +50,16 @@ double bnbheu_budget_hundredths(const HeuristicBudgetInput &in);
 // the work clock.
 HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx);
 
+// A fixing heuristic's sub-MIP budget while the fixing driver runs from the tree: at least a
+// minute, within half the time left.
+double bnbheu_in_driver_budget(double budget, double time_left);
+
+// A sub-MIP whose heuristic level a fixing heuristic raised, outside a sub-MIP: ten seconds more
+// in *budget, within half the time left. Returns the minimum heuristic time the sub-MIP takes:
+// the model's, or, when that is 0 on a linear model, min(2 budget, 1800, time_left / 2).
+double bnbheu_raised_budget(double time_left, double model_min_time, bool nonlinear,
+                            double *budget);
+
 // The budget for a heuristic that fixes (or is about to fix) num_fixed integer columns;
 // candidate_count is compared with half the integer columns (0 when the caller has no such
 // count).
