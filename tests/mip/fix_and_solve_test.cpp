@@ -260,10 +260,10 @@ int record_handed(MipBnbContext *search, SubMipSettings *settings, SubMipCounter
 }
 
 // The worker's sub-MIP times. While the fixing driver runs from the tree its sub-MIPs get at
-// least a minute (no time limit here). A sub-MIP whose heuristic level the worker raised takes
-// a minimum heuristic time of twice its budget when the model's is 0, and so works twice its
-// budget (the restricted sub-MIP works at least that time less 2 s, plus its 2 s, and hands on
-// half of it); a model's own minimum time stands.
+// least a minute (no time limit here). A forced sub-MIP whose heuristic level the worker raised
+// takes a minimum heuristic time of twice its budget when the model's is 0, and so works twice
+// its budget (the restricted sub-MIP works at least that time less 2 s, plus its 2 s, and hands
+// on half of it); a model's own minimum time stands, and a sub-MIP not raised takes the model's.
 TEST_F(FixAndSolveRun, SubMipTimesInTheDriverAndAfterARaise) {
   // One knapsack row over twelve binaries, maximise: the fixings leave the sub-MIPs few columns.
   const DenseLp dense{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
@@ -276,7 +276,7 @@ TEST_F(FixAndSolveRun, SubMipTimesInTheDriverAndAfterARaise) {
                       "BBBBBBBBBBBB"};
   static MipServices recording = mip_search_services();
   recording.start_subsolve = record_handed;
-  int raised_calls = 0, plain_calls = 0;
+  int handed_calls = 0, plain_calls = 0;
   bool first = true;
   // At level 4 the worker forces no sub-MIP here, so it raises none.
   for (const auto &[in_driver, model_min_time, level] :
@@ -320,16 +320,19 @@ TEST_F(FixAndSolveRun, SubMipTimesInTheDriverAndAfterARaise) {
       if (model_min_time > 0) {
         EXPECT_EQ(h.min_time, model_min_time / 2);
         EXPECT_GE(h.work_limit, model_min_time);
-      } else if (raised) {
-        EXPECT_GT(h.min_time, 0);
+      } else if (h.min_time > 0) {
+        // Handed only with a raise that a forced sub-MIP's ten seconds more came with.
+        EXPECT_TRUE(raised);
         EXPECT_DOUBLE_EQ(h.work_limit, 2 * h.min_time);
-      } else {
-        EXPECT_EQ(h.min_time, 0);
+        ++handed_calls;
       }
-      (raised ? raised_calls : plain_calls) += 1;
+      if (!raised) {
+        EXPECT_EQ(h.min_time, model_min_time / 2);
+        ++plain_calls;
+      }
     }
   }
-  EXPECT_GT(raised_calls, 0);
+  EXPECT_GT(handed_calls, 0);
   EXPECT_GT(plain_calls, 0);
 }
 
