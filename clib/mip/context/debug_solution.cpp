@@ -1048,6 +1048,32 @@ int left_by_dual_move(const MipPresolveContext *ctx, const std::vector<Fixing> &
   return -1;
 }
 
+// The scratch of a trial move of the point: the point to move, its image, and every fixing of
+// the records so far. False when memory runs out.
+struct PointMove {
+  std::vector<double> x, moved;
+  std::vector<Fixing> all;
+};
+bool start_point_move(const MipDebugSolution *debug, const MipPresolveContext *ctx,
+                      std::size_t image_size, PointMove *m) {
+  try {
+    m->x = debug->x;
+    m->moved.assign(image_size, 0.0);
+    m->all = pass_fixings(*ctx->stack, 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// The fixings the image held must hold the moved image; the pass's others are followed in turn.
+bool image_fixings_hold(const std::vector<Fixing> &all, const std::vector<double> &image,
+                        const std::vector<double> &moved) {
+  for (const Fixing &g : all)
+    if (fixing_keeps(g, image) && !fixing_keeps(g, moved)) return false;
+  return true;
+}
+
 // A binary of the rewriting of sets taken out at another value than the image: where the point
 // of the caller's columns allows the binary that value, the point's binaries take it (with the
 // rest of its group), as long as every fixing and bound so far holds the new image.
@@ -1055,22 +1081,14 @@ bool follow_binary_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx
                           const PresolveStack &so_far, const Fixing &f,
                           std::vector<double> *image) {
   if (!debug->rewritten || f.column < debug->rewritten_from) return false;
-  std::vector<double> x, moved;
-  std::vector<Fixing> all;
-  try {
-    x = debug->x;
-    moved.assign(image->size(), 0.0);
-    all = pass_fixings(*ctx->stack, 0);
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
+  PointMove m;
+  if (!start_point_move(debug, ctx, image->size(), &m)) return false;
+  std::vector<double> &x = m.x, &moved = m.moved;
   if (!bnbsolve_refill_added_binary(debug->rewritten, debug->rewritten_from, f.column, f.value,
                                     x.data()) ||
       mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0)
     return false;
-  // The fixings the image held must hold the new one; the pass's others are followed in turn.
-  for (const Fixing &g : all)
-    if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
+  if (!image_fixings_hold(m.all, *image, moved)) return false;
   for (int j = 0; j < static_cast<int>(moved.size()); ++j)
     if (ctx->col_status[j] >= 0 && !bounds_keep(ctx, j, moved[j])) return false;
   debug->x.swap(x);
@@ -1091,15 +1109,10 @@ bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx
   if (!model || j < 0 || j >= model->num_cols || j >= static_cast<int>(debug->x.size()) ||
       j >= static_cast<int>(image->size()))
     return false;
-  std::vector<double> x, moved, check;
-  std::vector<Fixing> all;
-  try {
-    x = debug->x;
-    moved.assign(image->size(), 0.0);
-    all = pass_fixings(*ctx->stack, 0);
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
+  PointMove m;
+  if (!start_point_move(debug, ctx, image->size(), &m)) return false;
+  std::vector<double> &x = m.x, &moved = m.moved;
+  std::vector<double> check;
   // The records may have shifted or scaled the column: its image moves by `slope` per unit.
   x[j] += 1;
   if (mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0) return false;
@@ -1113,9 +1126,7 @@ bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx
   const double c = model->obj_coef ? model->obj_coef[j] : 0, change = c * (x[j] - debug->x[j]);
   if (debug->sense * change > scaled_tol(std::fabs(c * x[j]) + std::fabs(c * debug->x[j])))
     return false;
-  // The fixings the image held must hold the new one; the pass's others are followed in turn.
-  for (const Fixing &g : all)
-    if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
+  if (!image_fixings_hold(m.all, *image, moved)) return false;
   double amount = 0;
   try {
     check = x;
