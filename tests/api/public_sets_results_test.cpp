@@ -126,13 +126,12 @@ constexpr PublicFile kFiles[] = {
 
 // The MIPs whose first node alone takes minutes under the sanitizers on a loaded machine (and
 // may pass the test timeout there), and arki001 and mod011, whose 300 nodes take minutes there
-// (mod011 close to the test timeout, with its root strong branching long enough there for the
-// clock rule that ends it to fire by the machine's load): a suite of their own
-// (PublicSetsSlow), run in builds without the sanitizers, whose run of the table they do not
-// change.
+// (mod011's root heuristics' sub-MIPs alone take minutes, so it stops after its first node, as
+// the airline models do): a suite of their own (PublicSetsSlow), run in builds without the
+// sanitizers, whose run of the table they do not change.
 constexpr PublicFile kSlowFiles[] = {
     mip("miplib3/arki001.mps.gz"),
-    mip("miplib3/mod011.mps.gz"),
+    mip("miplib3/mod011.mps.gz", 1),
     mip("miplib3/air05.mps.gz", 1),
     mip("miplib3/air04.mps.gz", 1),
     mip("miplib3/nw04.mps.gz", 1),
