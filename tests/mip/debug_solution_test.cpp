@@ -1311,6 +1311,23 @@ std::string debug_file_of_optimum(SolverModel *model, const std::string &name, d
   return text;
 }
 
+// Solves the model with the point file `point` as the debug solution and the stop setting on;
+// the model's log goes to *log (which must tell the point was read), its objective to *found.
+// Returns the solve's code.
+int solve_under_point(SolverModel *model, const std::string &point, std::string *log,
+                      double *found) {
+  ZKsetModelLogfunc(model, mpstest::append_log_line, log);
+  int status = 0, rc = 0;
+  {
+    const ScopedSetting file(kDebugSolutionSetting, point);
+    const ScopedSetting stop(kDebugStopSetting, "1");
+    rc = ZKsolveMIP(model, &status);
+  }
+  EXPECT_NE(log->find("Debug solution " + point + " read"), std::string::npos) << *log;
+  ZKgetInfo(model, ZK_DINFO_MIP_OBJ, found);
+  return rc;
+}
+
 // Solves the public file `name` under the integer parameters `settings` with its optimal point
 // as the debug solution and the stop setting on; the model's log goes to *log, its objective to
 // *found and the optimum to *objective. Returns the solve's code.
@@ -1329,15 +1346,7 @@ int solve_under_optimum(const char *name, const std::vector<std::pair<int, int>>
   for (const auto &[id, value] : settings) EXPECT_EQ(ZKsetModelIntParameter(model, id, value), 0);
   const std::string point =
       folder.write("optimum.sol", debug_file_of_optimum(model, name, objective));
-  ZKsetModelLogfunc(model, mpstest::append_log_line, log);
-  int status = 0, rc = 0;
-  {
-    const ScopedSetting file(kDebugSolutionSetting, point);
-    const ScopedSetting stop(kDebugStopSetting, "1");
-    rc = ZKsolveMIP(model, &status);
-  }
-  EXPECT_NE(log->find("Debug solution " + point + " read"), std::string::npos) << *log;
-  ZKgetInfo(model, ZK_DINFO_MIP_OBJ, found);
+  const int rc = solve_under_point(model, point, log, found);
   ZKdeleteEnv(&env);
   return rc;
 }
@@ -1369,15 +1378,9 @@ TEST(DebugSolutionSearch, TheOptimumSurvivesASearchBlockByBlock) {
   SolverModel *again = ZKcreateModel(env, &error);
   ASSERT_EQ(ZKreadMPSFile(again, path.c_str(), 0), 0);
   std::string log;
-  ZKsetModelLogfunc(again, mpstest::append_log_line, &log);
-  {
-    const ScopedSetting file(kDebugSolutionSetting, point);
-    const ScopedSetting stop(kDebugStopSetting, "1");
-    EXPECT_EQ(ZKsolveMIP(again, &status), 0);
-  }
-  EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
   double objective = 0;
+  EXPECT_EQ(solve_under_point(again, point, &log, &objective), 0);
+  EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
   ASSERT_EQ(ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &objective), 0);
   EXPECT_NEAR(objective, -5422, 1e-6);
   ZKdeleteEnv(&env);
@@ -1436,16 +1439,9 @@ TEST(DebugSolutionSearch, OptimaOfGeneratedModelsSurviveTheSettingsThatOnceMoved
       ASSERT_EQ(ZKsetModelIntParameter(again, ZK_IPARAM_MIP_PRELEVEL, c.level), 0);
     }
     std::string log;
-    ZKsetModelLogfunc(again, mpstest::append_log_line, &log);
-    {
-      const ScopedSetting file(kDebugSolutionSetting, point);
-      const ScopedSetting stop(kDebugStopSetting, "1");
-      EXPECT_EQ(ZKsolveMIP(again, &status), 0);
-    }
-    EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
     double found = 0;
-    ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &found);
+    EXPECT_EQ(solve_under_point(again, point, &log, &found), 0);
+    EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
     EXPECT_NEAR(found, optimum, 1e-6 * (std::fabs(optimum) + 1));
     ZKdeleteModel(&again);
   }

@@ -211,20 +211,24 @@ TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
   EXPECT_TRUE(state() == before);
 }
 
+// One knapsack row over twelve binaries, maximise.
+DenseLp twelve_binary_knapsack() {
+  return DenseLp{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
+                 "L",
+                 {20},
+                 {9, 10, 11, 9, 8, 7, 8, 9, 7, 6, 5, 4},
+                 std::vector<double>(12, 0),
+                 std::vector<double>(12, 1),
+                 -1,
+                 "BBBBBBBBBBBB"};
+}
+
 // Without an incumbent the objective of the root point rounded to the worse side is the target
 // the worker's fixings are tightened against: one that no point of the root box reaches (better
 // than the relaxation) leaves the fixings without a solution; the recorded one and a far one
 // leave them a point to find.
 TEST_F(FixAndSolveRun, WithoutAnIncumbentTheRoundedRootObjectiveIsTheTarget) {
-  // One knapsack row over twelve binaries, maximise.
-  start(DenseLp{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
-                "L",
-                {20},
-                {9, 10, 11, 9, 8, 7, 8, 9, 7, 6, 5, 4},
-                std::vector<double>(12, 0),
-                std::vector<double>(12, 1),
-                -1,
-                "BBBBBBBBBBBB"});
+  start(twelve_binary_knapsack());
   ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
   ASSERT_EQ(ctx.rcdata.rc_data_valid, 1);
   const double rounded = ctx.rcdata.rounded_root_objective;
@@ -265,15 +269,8 @@ int record_handed(MipBnbContext *search, SubMipSettings *settings, SubMipCounter
 // its budget (the restricted sub-MIP works at least that time less 2 s, plus its 2 s, and hands
 // on half of it); a model's own minimum time stands, and a sub-MIP not raised takes the model's.
 TEST_F(FixAndSolveRun, SubMipTimesInTheDriverAndAfterARaise) {
-  // One knapsack row over twelve binaries, maximise: the fixings leave the sub-MIPs few columns.
-  const DenseLp dense{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
-                      "L",
-                      {20},
-                      {9, 10, 11, 9, 8, 7, 8, 9, 7, 6, 5, 4},
-                      std::vector<double>(12, 0),
-                      std::vector<double>(12, 1),
-                      -1,
-                      "BBBBBBBBBBBB"};
+  // The fixings leave the sub-MIPs few columns.
+  const DenseLp dense = twelve_binary_knapsack();
   static MipServices recording = mip_search_services();
   recording.start_subsolve = record_handed;
   int handed_calls = 0, plain_calls = 0;
