@@ -914,6 +914,18 @@ struct DebugSolutionSets : ModelFixture {
     ASSERT_EQ(bnbsolve_insert_sets_sc(model, nullptr, edits), 0);
     ASSERT_EQ(model->num_cols, 8);
   }
+  // A search over the rewritten model with `debug` attached, its point first carried into the
+  // binaries of the rewriting.
+  void attach_search(SearchContext *ctx, MipDebugSolution *debug) {
+    ASSERT_TRUE(mipdebug_follow_rewriting(debug, model, 4));
+    BnbSetupArgs args;
+    args.services = &mip_search_services();
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(ctx, model, nullptr, args), 0);
+    mipdebug_attach(ctx, debug);
+    ASSERT_EQ(ctx->debug, debug);
+  }
 };
 
 TEST_F(DebugSolutionSets, PointCarriesIntoTheBinariesOfTheRewriting) {
@@ -990,15 +1002,8 @@ TEST_F(DebugSolutionSets, StepsOnTheRewritingAreCheckedAndTheSolveKeepsTheOptimu
     MipDebugSolution debug;
     debug.x = {0, 0, 3, 3};
     debug.objective = -12;
-    ASSERT_TRUE(mipdebug_follow_rewriting(&debug, model, 4));
     SearchContext ctx;
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    mipdebug_attach(&ctx, &debug);
-    ASSERT_EQ(ctx.debug, &debug);
+    ASSERT_NO_FATAL_FAILURE(attach_search(&ctx, &debug));
     const double one = 1;
     int count = 0;
     divbandb_add_cut(&ctx, 100, 1, 1e-10, c.upper, 1, &c.column, &one, &count, 0, nullptr, 0,
@@ -1029,15 +1034,8 @@ TEST_F(DebugSolutionSets, BoundChangesOnFreeBinariesOfTheRewritingMoveThePoint) 
     MipDebugSolution debug;
     debug.x = c.point;
     debug.objective = c.objective;
-    ASSERT_TRUE(mipdebug_follow_rewriting(&debug, model, 4));
     SearchContext ctx;
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    mipdebug_attach(&ctx, &debug);
-    ASSERT_EQ(ctx.debug, &debug);
+    ASSERT_NO_FATAL_FAILURE(attach_search(&ctx, &debug));
     const MipDebugBox before = mipdebug_box_now(&ctx);
     ASSERT_TRUE(before.global);
     ctx.node.col_lower.at(4) = 1;
