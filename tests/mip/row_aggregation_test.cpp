@@ -1,10 +1,11 @@
 // The row aggregation worker: the row violation by sense, a start row that lists nothing or is
 // violated, the step budget (agg_limit -1: 6 steps, 12 in mode 2, one more per two-entry
-// partner), a partner that would bring back an eliminated column, the equation partner's
-// doubled distance sum, a combined row whose integer rounding is stored, the start row read
-// against its sense, pool cuts as partners (by the index and through the binding marks; never a
-// local cut, nor in slack mode), and fuzzes, without and with pool cuts, in which every cut
-// stored and every combined row returned holds at every feasible point (the enumeration oracle).
+// partner; two columns in a row without a partner count as a step), a partner that would bring
+// back an eliminated column, the equation partner's doubled distance sum, a combined row whose
+// integer rounding is stored, the start row read against its sense, pool cuts as partners (by
+// the index and through the binding marks; never a local cut, nor in slack mode), and fuzzes,
+// without and with pool cuts, in which every cut stored and every combined row returned holds
+// at every feasible point (the enumeration oracle).
 #include "mip/cuts/row_aggregation.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,55 @@ TEST(RowAggregation, StepBudget) {
     EXPECT_EQ(w.run(0), kAggregationRowReturned) << c.length << " " << c.agg_limit << " " << c.mode;
     EXPECT_EQ(w.n_rows - 1, c.want_partners) << c.length << " " << c.agg_limit << " " << c.mode;
     EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid);
+  }
+}
+
+// z0 + x_1 + ... + x_k <= 100 with the continuous x_i picked in the order of `columns`: an 'F'
+// column is in no other row, a 'P' column has the partner x_i - z_i = 0 (z_i integer).
+DenseLp fruitless_columns(const std::string &columns) {
+  std::string types = "I" + std::string(columns.size(), 'C') + std::string(columns.size(), 'I');
+  DenseLp d = empty_model(types, std::vector<double>(types.size(), 10));
+  std::vector<double> start(types.size(), 0);
+  start[0] = 1;
+  for (size_t i = 0; i < columns.size(); ++i) start[1 + i] = 1;
+  add_row(&d, start, 'L', 100);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] != 'P') continue;
+    std::vector<double> a(types.size(), 0);
+    a[1 + i] = 1, a[1 + columns.size() + i] = -1;
+    add_row(&d, a, 'E', 0);
+  }
+  return d;
+}
+
+TEST(RowAggregation, TwoColumnsWithoutPartnerCountAsAStep) {
+  // Every partner has two entries and so adds one step to the budget it takes.
+  const struct {
+    const char *columns;
+    int agg_limit;
+    int want_partners;
+  } cases[] = {
+      {"P", 1, 1},      {"FP", 1, 1},  {"FFP", 1, 0},    {"PFFP", 1, 1},
+      {"FPFPFP", 1, 3}, {"FFP", 2, 1}, {"FFPFFP", 2, 1}, {"FFFFP", 2, 0},
+  };
+  for (const auto &c : cases) {
+    const std::string columns = c.columns;
+    const int k = static_cast<int>(columns.size());
+    AggregationFixture f;
+    f.load(fruitless_columns(columns));
+    // The largest distance to the bound is picked first: x_i = 9 - i/2, z_i = x_i.
+    std::vector<double> x(1 + 2 * k, 0);
+    x[0] = 0.5;
+    for (int i = 0; i < k; ++i) x[1 + i] = x[1 + k + i] = 9 - 0.5 * i;
+    f.at(x);
+    f.call.cut_bits = 0;
+    Worker w(f);
+    w.call.agg_limit = c.agg_limit;
+    const int rc = w.run(0);
+    EXPECT_EQ(w.n_rows - 1, c.want_partners) << columns << " " << c.agg_limit;
+    EXPECT_EQ(rc, c.want_partners > 0 ? kAggregationRowReturned : kAggregationNothing) << columns;
+    // The partners are taken in the order of their columns.
+    for (int t = 1; t < w.n_rows; ++t) EXPECT_EQ(w.rows[t], t) << columns;
   }
 }
 

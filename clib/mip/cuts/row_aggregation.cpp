@@ -23,6 +23,9 @@ constexpr int kColImpliedInteger = 0x8;
 constexpr int kMaxRatings = 100;
 constexpr int kRatedRowLength = 100;
 constexpr int kLongColumn = 100;
+// Columns a step may try: when this many in a row find no partner, they spend one step of the
+// budget. They combine nothing, so the step counts that the cut and stall rules read stay.
+constexpr int kAttemptsPerStep = 2;
 // A row class code the classification does not give yet; the partner rules already know it.
 constexpr int kRowClassReserved21 = 21;
 
@@ -755,7 +758,8 @@ struct Aggregator {
 
   void loop() {
     bool ended_by_long_column = false;
-    while (steps < budget) {
+    int fruitless = 0, fruitless_steps = 0;
+    while (steps + fruitless_steps < budget) {
       int touched = 0;
       bool found = false;
       if (attempt > 0) {
@@ -788,6 +792,10 @@ struct Aggregator {
         }
         if (!found) {
           ++attempt;
+          if (++fruitless == kAttemptsPerStep) {
+            ++fruitless_steps;
+            fruitless = 0;
+          }
           if (processed >= listed) break;
           continue;
         }
@@ -812,6 +820,7 @@ struct Aggregator {
       if (found) {
         ++steps;
         touched_total += touched;
+        fruitless = 0;
       }
       ++attempt;
       if (processed >= listed) break;
