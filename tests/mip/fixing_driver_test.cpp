@@ -109,6 +109,7 @@ TEST_F(FixingDriverRun, KeepsTheModelAndCutsOffNoBetterPoint) {
       EXPECT_EQ(error, 0) << seed;
       EXPECT_EQ(ctx.settings.strong_branch_level, 40) << seed;
       EXPECT_EQ(ctx.heuristics.wall_deadline, -1) << seed << ": the cap ends with the driver";
+      EXPECT_EQ(ctx.heuristics.work_deadline, -1) << seed << ": on both clocks";
       EXPECT_EQ(visible_state().params, before.params) << seed;
       with_cuts += cuts_added > 0;
     }

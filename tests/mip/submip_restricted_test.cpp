@@ -126,6 +126,34 @@ TEST(RestrictedSubMipTest, TimeLeftAndBudgetOnTheWallClock) {
   }
 }
 
+// The work a sub-MIP may take: what it asked for, held to the work the solve has left before
+// its time limit and to what is left of the running heuristic's deadline on the work clock
+// (100 s of work spent here), never below 0; unchanged without either.
+TEST(RestrictedSubMipTest, WorkBudgetHeldToTheLimitAndTheDeadline) {
+  struct Case {
+    int has_time_limit;
+    double time_limit, deadline, asked, held;
+  } cases[] = {
+      {0, 0, -1, 30, 30},     // neither
+      {1, 500, -1, 30, 30},   // the limit far off
+      {1, 110, -1, 30, 10},   // the limit
+      {0, 0, 120, 30, 20},    // the deadline alone
+      {1, 500, 120, 30, 20},  // the deadline nearer
+      {1, 115, 120, 30, 15},  // the limit nearer
+      {1, 500, 90, 30, 0},    // a deadline passed
+  };
+  SearchContext ctx;
+  ctx.stats.work_units = 1e12;
+  ctx.stats.start_work_units = ctx.stats.work_units - 100 * kWorkUnitsPerSecond;
+  for (const Case &c : cases) {
+    ctx.settings.has_time_limit = c.has_time_limit;
+    ctx.settings.timlim = c.time_limit;
+    ctx.heuristics.work_deadline = c.deadline;
+    EXPECT_NEAR(submip_budget_within_left(&ctx, c.asked), c.held, 1e-6)
+        << c.time_limit << " " << c.deadline;
+  }
+}
+
 // The target handed to the restricted sub-MIP, over a table: none for a short whole-model
 // solve at the top; from the reference mode, the blocks, a long limit, or the target of the
 // solve that is itself a sub-MIP (its time raises a heuristic sub-MIP's, its gap caps the gap).

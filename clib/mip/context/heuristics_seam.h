@@ -24,6 +24,10 @@ struct HeuristicsSeam {
   // every sub-MIP started before it passes takes no more than what is left of it
   // (submip_time_left), whatever its work budget still allows.
   double wall_deadline = -1;
+  // The same end on the solve's work clock (work_clock.h), -1 while none: a sub-MIP's work
+  // budget is held to what is left of it (submip_budget_within_left), so that a budget read on
+  // the work clock ends with the heuristic's when the work clock runs ahead of the wall clock.
+  double work_deadline = -1;
   // The implication graph the fixing bookkeeping follows from a fixed binary
   // (bnbheu_propagate_fixing), and its walk's list: measured by the fix-and-solve worker at its
   // entry bounds, which its fixings only narrow, so what the walk fixes holds; without clique

@@ -199,9 +199,11 @@ class FixingDriver {
   // one their budgets on the work clock hold them.
   void hold_to_cap() {
     if (!ctx_->settings.has_time_limit) return;
-    double &deadline = ctx_->heuristics.wall_deadline;
-    const double end = wall_start_ + cap_;
-    deadline = deadline < 0 ? end : std::min(deadline, end);
+    const auto hold = [](double *deadline, double end) {
+      *deadline = *deadline < 0 ? end : std::min(*deadline, end);
+    };
+    hold(&ctx_->heuristics.wall_deadline, wall_start_ + cap_);
+    hold(&ctx_->heuristics.work_deadline, bnbwork_elapsed(ctx_) + cap_);
   }
 };
 
@@ -687,12 +689,14 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
   const int kept_level = strong_branch_level;
   strong_branch_level = std::min(strong_branch_level, kStrongBranchCap);
   const double kept_deadline = ctx->heuristics.wall_deadline;
+  const double kept_work_deadline = ctx->heuristics.work_deadline;
   const double kept_rounded = ctx->rcdata.rounded_root_objective;
   FixingDriver driver(ctx, work, work_len, cuts_added, max_cuts, with_relaxation, time_factor,
                       allow_dive, frac_tol, stats, error, stop);
   const int outcome = driver.run(first_call, cut_round);
   strong_branch_level = kept_level;
   ctx->heuristics.wall_deadline = kept_deadline;
+  ctx->heuristics.work_deadline = kept_work_deadline;
   ctx->rcdata.rounded_root_objective = kept_rounded;
   return outcome;
 }

@@ -68,7 +68,11 @@ void submip_set_budget(SubMipSettings *s, double seconds) {
 }
 
 double submip_budget_within_left(const MipBnbContext *ctx, double seconds) {
-  const double left = bnbwork_time_left(ctx, -1);
+  double left = bnbwork_time_left(ctx, -1);
+  if (const double deadline = ctx->heuristics.work_deadline; deadline >= 0) {
+    const double to_deadline = std::max(0.0, deadline - bnbwork_elapsed(ctx));
+    left = left < 0 ? to_deadline : std::min(left, to_deadline);
+  }
   return left < 0 ? seconds : std::min(seconds, left);
 }
 
