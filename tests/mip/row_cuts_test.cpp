@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "mip/cuts/separation_dispatcher.h"
@@ -68,6 +69,43 @@ TEST(RowCuts, TwoVariableRowCombinesItsPartnerRows) {
     EXPECT_EQ(round_cuts, c.combined ? 1 : 0);
     EXPECT_EQ(f.ws.row_used[kPartnerOfY], c.combined ? 1 : 0);
     EXPECT_EQ(f.ws.row_used[kPartnerOfX], c.combined ? 1 : 0);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+  }
+}
+
+// x1 + x2 + 10 y = 10 with x1 in [0, 5], x2 in [0, 6], y binary: y = 1 empties the row and y = 0
+// fills both columns to at least 4 and 5. The relaxation's point x1 = 5, x2 = 0, y = 0.5 breaks
+// x1 <= 5 - 5 y of the 'L' reading and x2 >= 5 - 5 y of the 'G' reading; an equation gets both,
+// a 'G' row only the second. Both hold for every integer point (the enumeration oracle).
+TEST(RowCuts, OneBinaryCutsTakeBothReadingsOfATwoSidedRow) {
+  const struct {
+    char type;
+    int cuts;
+  } cases[] = {{'E', 2}, {'G', 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.type);
+    DenseLp lp;
+    lp.a = {{1, 1, 10}};
+    lp.types = std::string(1, c.type);
+    lp.rhs = {10};
+    lp.costs = {-1, 1, 0.01};
+    lp.lower = {0, 0, 0};
+    lp.upper = {5, 6, 1};
+    lp.var_types = "CCB";
+    CutRoundFixture f;
+    f.build(lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NEAR(f.mip.ctx.relax.snapshot.x[2], 0.5, 1e-9);
+    f.ws.special_rows[0] = 0;
+    f.ws.special_rows_a = 1, f.ws.special_rows_b = 0, f.ws.special_rows_c = 0;
+    int round_cuts = 0, reserved = 0, room = 100, reserve = 0, dispatch = 0, err = 0;
+    const SeparationCall call = f.call(&round_cuts, &reserved, &room, &reserve, &dispatch, &err,
+                                       kRoundAllBits & ~kCutBitFlowPaths);
+    divbandb_row_cuts(call, 0, 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(round_cuts, c.cuts);
+    EXPECT_EQ(f.stats.disagg_cuts, c.cuts);
+    EXPECT_EQ(f.ws.row_used[0], 1);
     EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
   }
 }

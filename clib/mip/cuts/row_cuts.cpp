@@ -114,7 +114,10 @@ bool one_binary_cut(const SeparationCall &c, const WorkRow &w) {
                                s->int_list.data(), static_cast<int>(s->int_list.size()),
                                s->records.data(), static_cast<int>(s->records.size()));
   };
-  const bool found = cut(1) > 0 || (w.two_sided && cut(-1) > 0);
+  // A two-sided row holds its columns from both sides, so both readings are tried: the cuts of
+  // one reading do not give those of the other.
+  bool found = cut(1) > 0;
+  if (w.two_sided) found = cut(-1) > 0 || found;
   if (!found) return false;
   c.stats->disagg_cuts += *c.round_cuts - before;
   c.ws->row_used[w.r] = 1;
