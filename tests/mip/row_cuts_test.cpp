@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mip/cuts/separation_dispatcher.h"
+#include "mip/cuts/separation_row_loop.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 
@@ -77,13 +78,15 @@ TEST(RowCuts, TwoVariableRowCombinesItsPartnerRows) {
 // fills both columns to at least 4 and 5. The relaxation's point x1 = 5, x2 = 0, y = 0.5 breaks
 // x1 <= 5 - 5 y of the 'L' reading and x2 >= 5 - 5 y of the 'G' reading; an equation gets both,
 // a 'G' row only the second. Both hold for every integer point (the enumeration oracle).
+// The same holds for the separation pass's row loop.
 TEST(RowCuts, OneBinaryCutsTakeBothReadingsOfATwoSidedRow) {
   const struct {
     char type;
+    bool row_loop;
     int cuts;
-  } cases[] = {{'E', 2}, {'G', 1}};
+  } cases[] = {{'E', false, 2}, {'G', false, 1}, {'E', true, 2}, {'G', true, 1}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(std::string(1, c.type) + (c.row_loop ? " row loop" : " row cuts"));
     DenseLp lp;
     lp.a = {{1, 1, 10}};
     lp.types = std::string(1, c.type);
@@ -101,7 +104,12 @@ TEST(RowCuts, OneBinaryCutsTakeBothReadingsOfATwoSidedRow) {
     int round_cuts = 0, reserved = 0, room = 100, reserve = 0, dispatch = 0, err = 0;
     const SeparationCall call = f.call(&round_cuts, &reserved, &room, &reserve, &dispatch, &err,
                                        kRoundAllBits & ~kCutBitFlowPaths);
-    divbandb_row_cuts(call, 0, 0);
+    if (c.row_loop) {
+      int first_integer = 0;
+      divbandb_separation_row_loop(call, -1, 0, &first_integer);
+    } else {
+      divbandb_row_cuts(call, 0, 0);
+    }
     EXPECT_EQ(err, 0);
     EXPECT_EQ(round_cuts, c.cuts);
     EXPECT_EQ(f.stats.disagg_cuts, c.cuts);

@@ -98,9 +98,10 @@ int cut_room(const SeparationCall &c) {
   return *c.room - *c.reserve - *c.round_cuts;
 }
 
-// Tries a family in direction +1 and, for a two-sided row, -1; true when it gave a cut.
+// Tries a family in direction +1 and, for a two-sided row, -1 when +1 gave none; true when one
+// gave a cut.
 template <typename Family>
-bool both_directions(const ReducedRow &row, Family family) {
+bool first_cutting_direction(const ReducedRow &row, Family family) {
   if (family(1) > 0) return true;
   return row.two_sided && family(-1) > 0;
 }
@@ -110,16 +111,24 @@ bool implied_bound_cuts(const SeparationCall &c, const ReducedRow &row, int firs
   ib.row = row.r;
   ib.two_sided = row.two_sided;
   const int mode = first_integer < c.scratch->m ? 1 : 0;
-  return both_directions(row, [&](int d) {
+  return first_cutting_direction(row, [&](int d) {
     return cutgen_implied_bound_cuts(ib, c.ws, d, row.len, row.cols, row.coefs, row.rhs, mode,
                                      nullptr);
   });
 }
 
+// Tries a family in direction +1 and, for a two-sided row, -1 as well; true when either gave a
+// cut.
+template <typename Family>
+bool every_direction(const ReducedRow &row, Family family) {
+  const bool up = family(1) > 0;
+  return (row.two_sided && family(-1) > 0) || up;
+}
+
 bool one_binary_cuts(const SeparationCall &c, const ReducedRow &row) {
   SeparationScratch *s = c.scratch;
   const int before = *c.round_cuts;
-  const bool found = both_directions(row, [&](int d) {
+  const bool found = every_direction(row, [&](int d) {
     return divbandb_onebin_cut(c.ctx, row.len, row.cols, row.coefs, s->cut_coefs.data(), row.rhs, d,
                                c.ws->lower, c.ws->upper, c.x, c.sep_tol, c.round_cuts, *c.room,
                                s->int_list.data(), static_cast<int>(s->int_list.size()),
@@ -132,7 +141,7 @@ bool one_binary_cuts(const SeparationCall &c, const ReducedRow &row) {
 bool binrow_clique_cuts(const SeparationCall &c, const ReducedRow &row) {
   SeparationScratch *s = c.scratch;
   const int before = *c.round_cuts;
-  const bool found = both_directions(row, [&](int d) {
+  const bool found = every_direction(row, [&](int d) {
     return divbandb_binrow_clique_cuts(
         c.ctx, c.ws, row.len, row.cols, row.coefs, s->cut_coefs.data(), row.rhs, d, c.x, c.sep_tol,
         c.round_cuts, *c.room, s->int_list.data(), c.bound_cands, row.r);
