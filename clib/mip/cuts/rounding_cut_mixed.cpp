@@ -35,28 +35,42 @@ double coefficient_tau(const RoundingRow &row, double eps) {
   return !(ws->col_marks && (ws->col_marks[j] & kColMarkScaledBound));
 }
 
-// The minimum positive level of a switched column: its lower link's coefficient; 0 when there
-// is none. A level that is not positive names no minimum, whatever wrote it.
-[[gnu::always_inline]] inline double link_level(const RoundingRow &row, int32_t k) {
-  if (!reads_bound_data(row, k) || !is_switched_column(row, k) || !row.ws->vlb_coef) return 0;
+// The minimum positive level of a switched column whose bound data the entry reads: its lower
+// link's coefficient; 0 when there is none. A level that is not positive names no minimum,
+// whatever wrote it.
+[[gnu::always_inline]] inline double switched_level(const RoundingRow &row, int32_t k) {
+  if (!is_switched_column(row, k) || !row.ws->vlb_coef) return 0;
   return std::max(0.0, row.ws->vlb_coef[row.idx[k]]);
 }
 
-// The level of an integer column that a binary switches: the least whole value at or above its
-// lower link's coefficient (tolerance tau). The spread of an integer entry steps from the level in
-// whole units, so a fractional link level (x >= 2.5 z over an integer x) stands for the next
-// integer; read as it is, it made the entry too small for the column's first value on.
-double integer_link_level(const RoundingRow &row, int32_t k, double tau) {
-  const double b = link_level(row, k);
-  return b > 0 ? std::ceil(b - tau) : 0;
+[[gnu::always_inline]] inline double link_level(const RoundingRow &row, int32_t k) {
+  return reads_bound_data(row, k) ? switched_level(row, k) : 0;
 }
 
-// The semi-continuous level of an integer column (0 none).
-double semicontinuous_level(const RoundingRow &row, int32_t k) {
-  if (!reads_bound_data(row, k)) return 0;
+// The levels that strengthen an integer entry, both 0 when it reads no bound data (one test for
+// both: the coefficient computation asks it of every integer entry in every pass).
+//  - link: the level of an integer column that a binary switches, the least whole value at or
+//    above its lower link's coefficient (tolerance tau). The spread of an integer entry steps
+//    from the level in whole units, so a fractional link level (x >= 2.5 z over an integer x)
+//    stands for the next integer; read as it is, it made the entry too small for the column's
+//    first value on.
+//  - semi: the semi-continuous level of the integer column (0 none); `levels` tells whether the
+//    model has any.
+struct IntegerLevels {
+  double link = 0, semi = 0;
+};
+
+[[gnu::always_inline]] inline IntegerLevels integer_levels(const RoundingRow &row, int32_t k,
+                                                           double tau, bool levels) {
+  IntegerLevels z;
+  if (!reads_bound_data(row, k)) return z;
+  const double b = switched_level(row, k);
+  if (b > 0) z.link = std::ceil(b - tau);
+  if (!levels) return z;
   const int q = bnb_int_index(row.ctx, row.idx[k]);
   const std::vector<int> &level = row.ctx->ipdata.int_min_level;
-  return q >= 0 && q < static_cast<int>(level.size()) ? level[q] : 0;
+  if (q >= 0 && q < static_cast<int>(level.size())) z.semi = level[q];
+  return z;
 }
 
 double column_upper(const RoundingRow &row, int32_t k) {
@@ -77,6 +91,7 @@ struct CoefficientPass {
   int32_t mode, shift_mode;
   RoundingRatios *ratios;
   RoundingTrials *trials;
+  bool levels;                          // the model has semi-continuous levels
   int capped = 0, linked_negative = 0;  // K1 and K2
 };
 
@@ -132,8 +147,8 @@ double integer_entry(CoefficientPass *p, int32_t k, double eps) {
     capped = p->cap;
     ++p->capped;
   }
-  const double link = integer_link_level(p->row, k, p->tau);
-  const double semi = semicontinuous_level(p->row, k);
+  const IntegerLevels levels = integer_levels(p->row, k, p->tau, p->levels);
+  const double link = levels.link, semi = levels.semi;
   const double level_b = link > 1.0 ? link : semi > 1.0 ? semi : 0;
   if (capped > 0 && level_b > 0 && p->cap < kRoundingInfinity && p->cap < capped * level_b) {
     capped = p->cap / level_b;
@@ -183,9 +198,10 @@ void divbandb_rounding_coefficients(const RoundingRow &row, double *c, double de
   RoundingTrials local;
   if (!trials) trials = &local;
   std::fill(trials->x, trials->x + 4, delta);
+  const bool levels = !row.ctx->ipdata.int_min_level.empty();
   CoefficientPass p{
-      row,  c,          delta,  cap,   f, coefficient_tau(row, eps), std::max(1e-5, eps),
-      mode, shift_mode, ratios, trials};
+      row,  c,          delta,  cap,    f,     coefficient_tau(row, eps), std::max(1e-5, eps),
+      mode, shift_mode, ratios, trials, levels};
   for (int32_t k = 0; k < row.n; ++k) compute_entry(&p, k, eps);
   if (p.capped > 0 && p.linked_negative > 0) divbandb_rounding_drop_linked_negatives(row, c);
 }
