@@ -92,6 +92,7 @@ struct CoefficientPass {
   RoundingRatios *ratios;
   RoundingTrials *trials;
   bool levels;                          // the model has semi-continuous levels
+  bool track_ratios;                    // mode 0 with ratio outputs
   int capped = 0, linked_negative = 0;  // K1 and K2
 };
 
@@ -149,23 +150,30 @@ double integer_entry(CoefficientPass *p, int32_t k, double eps) {
   }
   const IntegerLevels levels = integer_levels(p->row, k, p->tau, p->levels);
   const double link = levels.link, semi = levels.semi;
-  const double level_b = link > 1.0 ? link : semi > 1.0 ? semi : 0;
-  if (capped > 0 && level_b > 0 && p->cap < kRoundingInfinity && p->cap < capped * level_b) {
-    capped = p->cap / level_b;
-    ++p->capped;
+  // Most integer entries have neither level, and neither the cap through a level nor the spread
+  // then changes them.
+  const bool has_level = link != 0 || semi != 0;
+  if (has_level) {
+    const double level_b = link > 1.0 ? link : semi > 1.0 ? semi : 0;
+    if (capped > 0 && level_b > 0 && p->cap < kRoundingInfinity && p->cap < capped * level_b) {
+      capped = p->cap / level_b;
+      ++p->capped;
+    }
   }
   const double q = capped / p->delta;
   double rounded = rounding_coefficient(q, p->tau);
-  const double spread_b = link > 1.5 ? link : semi != 0 ? semi : 0;
-  if (q > 0 && spread_b > 0) {
-    const double level_rounded = round_up_tau(q * spread_b, p->tau);
-    const double c2 = (level_rounded - spread_b * rounded) / column_upper(p->row, k) + rounded;
-    if (c2 < rounded) rounded = c2 <= 0 ? 0 : c2;
+  if (has_level) {
+    const double spread_b = link > 1.5 ? link : semi != 0 ? semi : 0;
+    if (q > 0 && spread_b > 0) {
+      const double level_rounded = round_up_tau(q * spread_b, p->tau);
+      const double c2 = (level_rounded - spread_b * rounded) / column_upper(p->row, k) + rounded;
+      if (c2 < rounded) rounded = c2 <= 0 ? 0 : c2;
+    }
   }
   const double g = rounded - q;
   if (g >= kNearIntegerGap) propose_trials(p, a, rounded, g);
   const double old_c = p->c[k];
-  if (p->mode == 0 && p->ratios && rounded != 0 && rounded < kRoundingHuge &&
+  if (p->track_ratios && rounded != 0 && rounded < kRoundingHuge &&
       rounding_shifted_value(p->row, k) > eps) {
     const double ratio = rounded > 0 ? rounded / old_c : old_c / rounded;
     p->ratios->max = std::max(p->ratios->max, ratio);
@@ -200,8 +208,8 @@ void divbandb_rounding_coefficients(const RoundingRow &row, double *c, double de
   std::fill(trials->x, trials->x + 4, delta);
   const bool levels = !row.ctx->ipdata.int_min_level.empty();
   CoefficientPass p{
-      row,  c,          delta,  cap,    f,     coefficient_tau(row, eps), std::max(1e-5, eps),
-      mode, shift_mode, ratios, trials, levels};
+      row,  c,          delta,  cap,    f,      coefficient_tau(row, eps), std::max(1e-5, eps),
+      mode, shift_mode, ratios, trials, levels, mode == 0 && ratios};
   for (int32_t k = 0; k < row.n; ++k) compute_entry(&p, k, eps);
   if (p.capped > 0 && p.linked_negative > 0) divbandb_rounding_drop_linked_negatives(row, c);
 }
