@@ -266,7 +266,10 @@ TEST(RootCutRounds, CycleGate) {
 // After a cycle that moved the cutoff from -100 to -150 above a bound of -300 on a model of
 // 200 integer columns, in the first outer round of a search whose driver did not run before the
 // rounds, a second cycle follows; every rule that ends the cycles ends them. A model whose
-// integer columns lie in disjoint set-packing rows runs a third cycle, in any outer round.
+// integer columns lie in disjoint set-packing rows runs a third cycle, in any outer round, but
+// in a sub-MIP for its caller's bound only one once it holds a point or a known point's cutoff;
+// a sub-MIP measures the cutoff's distance from the bound its caller proved when that is higher
+// (here -150.5, within half a percent of the cutoff -150).
 TEST(RootCutRounds, CycleEnd) {
   RootCycleEnd base;
   base.cutoff_before = -100;
@@ -276,9 +279,20 @@ TEST(RootCutRounds, CycleEnd) {
   base.n = 1000;
   base.n_int = 200;
   base.fixed = 3;
+  base.parent_bound = -150.5;
   const auto with = [&](auto change) {
     RootCycleEnd e = base;
     change(e);
+    return e;
+  };
+  // A first cycle of a set-packing model's sub-MIP whose caller proved no more than this bound.
+  const auto set_packing_submip = [&](int mode, int has_incumbent, int use_cutoff) {
+    RootCycleEnd e = base;
+    e.gub_model = e.is_submip = 1;
+    e.submip_mode = mode;
+    e.has_incumbent = has_incumbent;
+    e.use_cutoff = use_cutoff;
+    e.parent_bound = -1e30;
     return e;
   };
   const struct {
@@ -314,6 +328,15 @@ TEST(RootCutRounds, CycleEnd) {
        false},
       {"its cycle that did not move the cutoff",
        with([](RootCycleEnd &e) { e.cycle = 1, e.gub_model = 1, e.cutoff = -100; }), true},
+      {"its sub-MIP searching for the caller's bound", set_packing_submip(2, 0, 0), false},
+      {"that sub-MIP holding a point", set_packing_submip(2, 1, 0), true},
+      {"that sub-MIP under a known point's cutoff", set_packing_submip(2, 0, 2), true},
+      {"that sub-MIP under a user's cutoff", set_packing_submip(2, 0, 1), false},
+      {"a heuristic sub-MIP holding a point", set_packing_submip(1, 1, 2), false},
+      {"a sub-MIP whose caller proved a bound within half a percent",
+       with([](RootCycleEnd &e) { e.gub_model = 1, e.is_submip = e.submip_mode = 1; }), true},
+      {"a search that is no sub-MIP, with the same stale bound",
+       with([](RootCycleEnd &e) { e.gub_model = 1; }), false},
   };
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_end(c.e), c.ends) << c.name;
 }

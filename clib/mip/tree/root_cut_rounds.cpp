@@ -631,12 +631,16 @@ RootCycleEnd cycle_end(Phase *p, int cycle, double c0, double r, int fixed) {
   e.cycle = cycle;
   e.outer_round = p->outer_round;
   e.is_submip = ctx->settings.is_submip;
+  e.submip_mode = ctx->settings.submip_mode;
+  e.has_incumbent = ctx->outcome.mip_status == 3;
+  e.use_cutoff = ctx->incumbent.usecutoffobj;
   e.driver_ran = p->driver_ran;
   e.gub_model = p->gub_model;
   e.stall = p->stall;
   e.cutoff_before = c0;
   e.cutoff = ctx->incumbent.incumbent_obj;
   e.bound = r;
+  e.parent_bound = ctx->bounds.parent_bound;
   e.m = ctx->lpdata.row_count;
   e.n = ctx->lpdata.col_count;
   e.n_int = ctx->ipdata.int_col_count;
@@ -987,7 +991,10 @@ bool divbandb_root_driver_wanted(const RootDriverGate &g) {
 bool divbandb_root_cycles_end(const RootCycleEnd &e) {
   if (!e.gub_model && (e.outer_round > 0 || e.is_submip || e.driver_ran != 0)) return true;
   if (e.stall != 0 || e.n_int < 100 || e.cutoff_before <= e.cutoff) return true;
-  const double room = e.cutoff - e.bound;
+  if (e.is_submip && e.submip_mode >= 2 && (e.use_cutoff > 1 || e.has_incumbent)) return true;
+  // A sub-MIP's bound is at least the one its caller proved.
+  const bool caller_bound = e.is_submip && e.submip_mode != 0;
+  const double room = e.cutoff - (caller_bound ? std::max(e.bound, e.parent_bound) : e.bound);
   if (room < (std::fabs(e.cutoff) + 1) * 0.005) return true;
   if (e.m >= 501 && 5 * e.m > e.n && e.fixed == 0 && room < 0.1) return true;
   return e.gap_closed || e.cycle + 1 >= kHeuristicCycles + e.gub_model;

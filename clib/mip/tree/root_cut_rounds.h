@@ -119,11 +119,15 @@ bool divbandb_root_cycles_wanted(const RootCycleGate &g);
 struct RootCycleEnd {
   int cycle = 0;  // the cycle just run, from 0
   int outer_round = 0, is_submip = 0;
-  int driver_ran = 0;  // the driver ran before the rounds
-  int gub_model = 0;   // the integer columns lie in disjoint set-packing rows
+  int submip_mode = 0;    // 2 or more: a sub-MIP that searches for its caller's bound
+  int has_incumbent = 0;  // the search holds a point of its own
+  int use_cutoff = 0;     // the cutoff's kind: 2 when a known point's objective
+  int driver_ran = 0;     // the driver ran before the rounds
+  int gub_model = 0;      // the integer columns lie in disjoint set-packing rows
   int stall = 0;
   double cutoff_before = 1e30, cutoff = 1e30;  // the cutoff before the cycle's run and after
   double bound = -1e30;                        // the best bound after the run
+  double parent_bound = -1e30;                 // in a sub-MIP, the bound its caller proved
   int m = 0, n = 0, n_int = 0;
   int fixed = 0;  // columns the cycle's node fixing fixed
   int gap_closed = 0;
@@ -133,7 +137,10 @@ struct RootCycleEnd {
 // of 100 integer columns or more, while the cycle moved the cutoff and the cutoff stays more
 // than half a percent (and on a large model without fixings 0.1) above the bound. On a model
 // whose integer columns lie in disjoint set-packing rows a third cycle may follow, and the later
-// cycles are not kept to the first round of a search whose driver has not run.
+// cycles are not kept to the first round of a search whose driver has not run. A sub-MIP that
+// searches for its caller's bound stops after one cycle once it holds a point or the cutoff of
+// a known one; a sub-MIP measures the cutoff's distance from the higher of its own bound and
+// the one its caller proved.
 bool divbandb_root_cycles_end(const RootCycleEnd &e);
 
 // What the test at the end of an outer round reads, once the round is counted in outer_round.
