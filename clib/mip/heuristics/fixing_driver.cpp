@@ -195,15 +195,16 @@ class FixingDriver {
     const double work = bnbwork_time_left(ctx_, kNoTimeLimitLeft);
     return wall < 0 ? work : std::min(work, wall);
   }
-  // Under a time limit every sub-MIP of the stages ends by the cap on the wall clock too; without
-  // one their budgets on the work clock hold them.
+  // Under a time limit every sub-MIP of the stages ends by the cap on both clocks, each counted
+  // from the driver's start as the stages count it; without one their budgets on the work clock
+  // hold them.
   void hold_to_cap() {
     if (!ctx_->settings.has_time_limit) return;
     const auto hold = [](double *deadline, double end) {
       *deadline = *deadline < 0 ? end : std::min(*deadline, end);
     };
     hold(&ctx_->heuristics.wall_deadline, wall_start_ + cap_);
-    hold(&ctx_->heuristics.work_deadline, bnbwork_elapsed(ctx_) + cap_);
+    hold(&ctx_->heuristics.work_deadline, bnbwork_elapsed(ctx_) - start_.seconds() + cap_);
   }
 };
 
