@@ -22,6 +22,7 @@
 #include "mip/branching/pseudo_costs.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/relaxation_snapshot.h"
+#include "mip/context/search_stop.h"
 #include "mip/entry/mip_view_services.h"
 #include "mip/entry/submip_solve.h"
 #include "mip/propagation/bound_change_nodes.h"
@@ -499,6 +500,46 @@ TEST_F(StrongBranchingRoot, AChildOfARootSolvedWithinTheClocksResolutionStillGet
   EXPECT_NE(v, kChildBudget);
   EXPECT_TRUE(v == kChildFractional || v == kChildIntegral) << v;
   EXPECT_EQ(call.err, 0);
+}
+
+// A tentative child's time: twice the longest relaxation solve (0.1 s here), widened when the
+// pool holds more cuts than the model has rows. The widening scales the budget alone: a child
+// late in a long solve gets no more time than an early one gets by the same rule.
+TEST_F(StrongBranchingRoot, AChildsBudgetWidensWithThePoolNotWithTheTimeRun) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  ASSERT_EQ(ctx.lpdata.row_count, 2);
+  ctx.settings.timlim = -1;
+  ctx.relax.root_relax_time = tstamp_from_ticks(50);
+  int pooled = -1;
+  cutpool_get_status(model, &pooled, nullptr);
+  ASSERT_EQ(pooled, 0);
+  struct Case {
+    int cuts;       // in the pool, beside the model's two rows
+    int elapsed;    // seconds the solve has run
+    double budget;  // the child's seconds from now
+  };
+  const Case cases[] = {
+      {0, 0, 0.1},
+      {0, 1000, 0.1},
+      // Three cuts over two rows: four times the budget early, twice past 10 s into the solve.
+      {3, 0, 0.4},
+      {3, 1000, 0.2},
+  };
+  for (const Case &c : cases) {
+    for (; pooled < c.cuts; ++pooled) {
+      const int8_t inactive = 0;
+      const char sense = 'L';
+      const int begin[] = {0, 1}, columns[] = {pooled};
+      const double coefs[] = {1}, rhs = 5;
+      ASSERT_EQ(cutpool_add_cuts(model, 1, &inactive, &sense, begin, coefs, columns, &rhs, 0), 0);
+    }
+    ctx.stats.start_time = tstamp_now();
+    ctx.stats.start_time.seconds -= c.elapsed;
+    const double now = bandb_time_budget(&ctx, -1, 0);
+    const double budget = node_child_deadline(&ctx, 0) - now;
+    EXPECT_NEAR(budget, c.budget, 0.01) << c.cuts << " cuts, " << c.elapsed << " s";
+    EXPECT_EQ(node_child_deadline(&ctx, 1), -1) << "learning children have no budget of their own";
+  }
 }
 
 // A pool cut the child's point violates comes back into the child's relaxation as it was stored:

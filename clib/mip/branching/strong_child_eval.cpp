@@ -564,13 +564,18 @@ double node_child_deadline(const MipBnbContext *ctx, int learn) {
   const double t = tstamp_seconds(ctx->relax.root_relax_time);
   if (ctx->lpdata.has_nonlinear)
     return bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 3 * t));
-  double d = bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 2 * t));
+  const double d = bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 2 * t));
   const int m = ctx->lpdata.row_count;
   if (t < 5 && m > 0) {
     int cuts = 0;
     cutpool_get_status(ctx->model, &cuts, nullptr);
-    if (cuts > m)
-      d *= d > 10 ? 2 : std::min(4.0, double(m) * double(m + cuts));
+    // The pool's rows make the child's relaxation larger than the one timed: its budget widens.
+    // Only the budget does: widened as a whole, the deadline would grow with the time the solve
+    // has run, and a tentative child late in a long solve would have minutes for one relaxation.
+    if (cuts > m) {
+      const double now = bandb_time_budget(ctx, -1, 0);
+      return now + (d - now) * (d > 10 ? 2 : std::min(4.0, double(m) * double(m + cuts)));
+    }
   }
   return d;
 }

@@ -66,8 +66,9 @@ struct SbChildScratch {
 // The deadline of a tentative child solve in seconds since the start of the solve (-1 none): the
 // solve's time limit with `learn`, else a budget of twice the longest relaxation solve (thrice
 // with nonlinear parts; at least a tenth of a second, so that a root solved within the clock's
-// resolution still leaves its children time), widened when the pool holds more cuts than the
-// model has rows.
+// resolution still leaves its children time). When the pool holds more cuts than the model has
+// rows, the budget (never the time already run) is doubled once the deadline lies past 10 s into
+// the solve, and before that widened m(m + cuts) times, at most four times.
 double node_child_deadline(const MipBnbContext *ctx, int learn);
 
 // Sizes the scratch for the context. Returns 0 or 2001.
