@@ -613,20 +613,27 @@ TEST_F(RestrictedRun, SubMipIterationLimitIsTheCallersOnlyWhenItsOwnIsSpent) {
 
 // After a sub-MIP the caller's counts are its own plus the sub-MIP's work, whatever the mode: a
 // sub-MIP of mode 0 counts from zero (its work, measured from a caller with no counts, is added
-// to the caller's), one of mode 1 from the caller's counts.
+// to the caller's), one of mode 1 or 2 (a restart, which may run the rest of the whole search)
+// from the caller's counts. The strong-branching children count as work too: a search that went
+// on in a restart would otherwise report none.
 TEST_F(RestrictedRun, SubMipWorkAddsToTheCallersCounts) {
   struct Counts {
     int lps, branches;
     double iterations;
+    long sb_children;
+    double sb_iterations;
   };
   const auto counts = [&] {
-    return Counts{ctx.stats.lp_count, ctx.stats.branch_count, ctx.stats.sim_iters};
+    return Counts{ctx.stats.lp_count, ctx.stats.branch_count, ctx.stats.sim_iters,
+                  ctx.stats.sb_children, ctx.stats.sb_child_iters};
   };
   const auto run = [&](uint32_t seed, int mode, const Counts &seeded) {
-    start(search_test_mip(seed, 12, 8, 3, 5, 9));
+    start(search_test_mip(seed, 20, 15, 3, 5, 9));
     ctx.stats.lp_count = seeded.lps;
     ctx.stats.branch_count = seeded.branches;
     ctx.stats.sim_iters = seeded.iterations;
+    ctx.stats.sb_children = seeded.sb_children;
+    ctx.stats.sb_child_iters = seeded.sb_iterations;
     SubMipSettings s;
     s.submip_mode = mode;
     SubMipReport report;
@@ -634,21 +641,34 @@ TEST_F(RestrictedRun, SubMipWorkAddsToTheCallersCounts) {
     EXPECT_EQ(submip_solve_counted(&ctx, &s, &report, &handed), 0) << seed;
     EXPECT_EQ(handed.lp_count, ctx.stats.lp_count) << seed;
     EXPECT_EQ(handed.sim_iters, ctx.stats.sim_iters) << seed;
+    EXPECT_EQ(handed.sb_children, ctx.stats.sb_children) << seed;
     return counts();
   };
-  const Counts caller{100000, 30000, 5e6};
+  const Counts caller{100000, 30000, 5e6, 7000, 2e5};
+  long own_children = 0, restart_children = 0;
   for (uint32_t seed = 1; seed <= 6; ++seed) {
-    const Counts own = run(seed, 0, Counts{0, 0, 0});
+    const Counts own = run(seed, 0, Counts{0, 0, 0, 0, 0});
     ASSERT_GT(own.lps, 0) << seed;
+    own_children += own.sb_children;
     const Counts total = run(seed, 0, caller);
     EXPECT_EQ(total.lps, caller.lps + own.lps) << seed;
     EXPECT_EQ(total.branches, caller.branches + own.branches) << seed;
     EXPECT_EQ(total.iterations, caller.iterations + own.iterations) << seed;
-    const Counts seeded = run(seed, 1, caller);
-    EXPECT_GT(seeded.lps, caller.lps) << seed;
-    EXPECT_GE(seeded.branches, caller.branches) << seed;
-    EXPECT_GE(seeded.iterations, caller.iterations) << seed;
+    EXPECT_EQ(total.sb_children, caller.sb_children + own.sb_children) << seed;
+    EXPECT_EQ(total.sb_iterations, caller.sb_iterations + own.sb_iterations) << seed;
+    for (int mode : {1, 2}) {
+      const Counts seeded = run(seed, mode, caller);
+      EXPECT_GT(seeded.lps, caller.lps) << seed << " mode " << mode;
+      EXPECT_GE(seeded.branches, caller.branches) << seed << " mode " << mode;
+      EXPECT_GE(seeded.iterations, caller.iterations) << seed << " mode " << mode;
+      EXPECT_GE(seeded.sb_children, caller.sb_children) << seed << " mode " << mode;
+      EXPECT_GE(seeded.sb_iterations, caller.sb_iterations) << seed << " mode " << mode;
+      if (mode == 2) restart_children += seeded.sb_children - caller.sb_children;
+    }
   }
+  // The models branch, and their sub-MIPs judge candidates by their children.
+  EXPECT_GT(own_children, 0);
+  EXPECT_GT(restart_children, 0);
 }
 
 // A closed gate: the parameters are switched and given back, the outputs cleared, nothing is

@@ -79,6 +79,10 @@ struct SubMipCounters {
   int lp_count = 0, branch_count = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   double work_units = 0;  // on the work clock (work_clock.h)
+  // The strong-branching children, their iterations and seconds (BnbSearchStats), so that a
+  // search that went on in a sub-MIP (a restart) still shows its strong branching.
+  long sb_children = 0;
+  double sb_child_iters = 0, sb_child_seconds = 0;
   int stop_cause = -1;
   PackedTimeStamp last_incumbent_time = {};
   double parent_bound = -1e30;

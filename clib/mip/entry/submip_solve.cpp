@@ -112,6 +112,9 @@ void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounte
     ctx->stats.nlp_iters = c.nlp_iters;
     ctx->stats.start_iterations = c.sim_iters + c.bar_iters + c.nlp_iters;
     ctx->stats.work_units = ctx->stats.start_work_units = c.work_units;
+    ctx->stats.sb_children = c.sb_children;
+    ctx->stats.sb_child_iters = c.sb_child_iters;
+    ctx->stats.sb_child_seconds = c.sb_child_seconds;
     ctx->bounds.parent_bound = c.parent_bound;
   } else {
     ctx->settings.max_sol_storage = 0;
@@ -153,6 +156,9 @@ void hand_back_counters(const MipBnbContext &ctx, const SubMipSettings &s, SubMi
   c->bar_iters = ctx.stats.bar_iters;
   c->nlp_iters = ctx.stats.nlp_iters;
   c->work_units = ctx.stats.work_units;
+  c->sb_children = ctx.stats.sb_children;
+  c->sb_child_iters = ctx.stats.sb_child_iters;
+  c->sb_child_seconds = ctx.stats.sb_child_seconds;
   c->stop_cause = ctx.outcome.stop_cause;
   c->last_incumbent_time = ctx.incumbent.last_incumbent_time;
   if (s.submip_mode > 1) c->parent_bound = std::max(ctx.bounds.best_bound, c->parent_bound);

@@ -106,6 +106,9 @@ SubMipCounters submip_counters_of(const MipBnbContext *ctx) {
   c.bar_iters = ctx->stats.bar_iters;
   c.nlp_iters = ctx->stats.nlp_iters;
   c.work_units = ctx->stats.work_units;
+  c.sb_children = ctx->stats.sb_children;
+  c.sb_child_iters = ctx->stats.sb_child_iters;
+  c.sb_child_seconds = ctx->stats.sb_child_seconds;
   c.stop_cause = ctx->outcome.stop_cause;
   c.last_incumbent_time = ctx->incumbent.last_incumbent_time;
   c.parent_bound = submip_bound_reference(ctx);
@@ -119,6 +122,9 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c) {
   ctx->stats.bar_iters = c.bar_iters;
   ctx->stats.nlp_iters = c.nlp_iters;
   ctx->stats.work_units = c.work_units;
+  ctx->stats.sb_children = c.sb_children;
+  ctx->stats.sb_child_iters = c.sb_child_iters;
+  ctx->stats.sb_child_seconds = c.sb_child_seconds;
   ctx->outcome.stop_cause = c.stop_cause;
   ctx->incumbent.last_incumbent_time = c.last_incumbent_time;
 }
@@ -140,6 +146,9 @@ void add_caller_work(const SubMipCounters &caller, SubMipCounters *c) {
   c->bar_iters += caller.bar_iters;
   c->nlp_iters += caller.nlp_iters;
   c->work_units += caller.work_units;
+  c->sb_children += caller.sb_children;
+  c->sb_child_iters += caller.sb_child_iters;
+  c->sb_child_seconds += caller.sb_child_seconds;
 }
 
 }  // namespace
