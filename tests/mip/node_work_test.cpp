@@ -6,7 +6,8 @@
 // few unit-range columns and lone single-entry ones too, and runs only where the branching left
 // the node's bound unmoved and a gap is left to close; with an integral
 // objective the relaxation's objective rounded up to the open columns' common divisor above the
-// fixed part cuts a node off that cannot reach a value below the incumbent.
+// fixed part cuts a node off that cannot reach a value below the incumbent; a node whose cuts
+// found nothing enumerates its few fractional unit-range columns where its mode and place allow.
 #include "mip/tree/node_work.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "mip/branching/branch_children.h"
 #include "mip/context/bnb_context.h"
 #include "mip/entry/mip_view_services.h"
+#include "mip/nodes/tree_path.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/bnb_setup.h"
 #include "mip/tree/context_release.h"
@@ -505,3 +507,94 @@ TEST_F(NodeWorkDivisor, TheObjectiveDivisorCutsOffANodeAboveTheFixedPart) {
 }
 
 }  // namespace
+
+// The enumeration of a node's few fractional unit-range columns, called after the node's cuts
+// found nothing: only in enumeration modes 2 and 4 (4 at the top node's bounds, the model moved
+// back to the node afterwards), with more than 10 unit-range columns, continuous columns a leaf
+// can complete and a node above the cut depth. When it changes the model the node is solved
+// again. Binaries x_1..x_k in 2 x_1 + ... + 2 x_k <= 3, each of cost -1: the relaxation leaves
+// one at 0.5; the node is the child of the root that sets it to 1, whose own solve leaves another
+// at 0.5 and k - 1 unit-range columns open.
+int g_enumeration_calls = 0, g_enumeration_mode = -1, g_enumeration_result = 0;
+double g_lower_at_enumeration = -1;
+int g_branched = -1;
+
+int record_enumeration(const MipView &view, HeuristicCall &call) {
+  ++g_enumeration_calls;
+  g_enumeration_mode = call.mode;
+  g_lower_at_enumeration = view.records->ipdata.int_lower[g_branched];
+  call.result = g_enumeration_result;
+  return 0;
+}
+
+using NodeWorkEnumeration = ModelFixture;
+
+TEST_F(NodeWorkEnumeration, TheNodeEnumeratesItsFewFractionalColumnsInItsModesAndPlaces) {
+  struct Case {
+    const char *what;
+    int mode, binaries, determined, cut_depth, result;
+    int calls, mode_seen;
+    double lower_seen;
+  };
+  const Case cases[] = {
+      {"mode 4: at the top node's bounds", 4, 12, 1, 2, 0, 1, 1, 0},
+      {"mode 2: at the node's bounds", 2, 12, 1, 2, 0, 1, 0, 1},
+      {"mode 1", 1, 12, 1, 2, 0, 0, -1, -1},
+      {"mode 3", 3, 12, 1, 2, 0, 0, -1, -1},
+      {"only 10 unit-range columns open", 4, 11, 1, 2, 0, 0, -1, -1},
+      {"continuous columns no leaf completes", 4, 12, 0, 2, 0, 0, -1, -1},
+      {"a node at the cut depth", 4, 12, 1, 1, 0, 0, -1, -1},
+      {"an enumeration that changed the model", 4, 12, 1, 2, 1, 1, 1, 0},
+  };
+  int solves_without_change = -1;  // the node's solves when the enumeration changes nothing
+  for (const Case &c : cases) {
+    fresh();
+    DenseLp lp;
+    lp.a.assign(1, std::vector<double>(c.binaries, 2));
+    lp.types = "L";
+    lp.rhs = {3};
+    lp.costs.assign(c.binaries, -1);
+    lp.lower.assign(c.binaries, 0);
+    lp.upper.assign(c.binaries, 1);
+    lp.var_types = std::string(c.binaries, 'I');
+    ASSERT_NO_FATAL_FAILURE(load_dense_lp(model, lp)) << c.what;
+    SearchContext ctx;
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model)) << c.what;
+    ctx.settings.cut_level_top = ctx.settings.cut_level_tree = 0;
+    ctx.settings.heu_level = 0;
+    HeuristicTable enumeration{HeuristicId::kFractionalEnumeration, record_enumeration};
+    ctx.heuristics.members = enumeration.entries;
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx)) << c.what;
+    const int root = ctx.tree.root_node;
+    g_branched = -1;
+    for (int j = 0; j < c.binaries; ++j)
+      if (std::fabs(ctx.relax.snapshot.x[j] - 0.5) < 1e-6) g_branched = j;
+    ASSERT_GE(g_branched, 0) << c.what;
+    ASSERT_EQ(node_create_var_children(&ctx, root, 1, g_branched, 0, 0.5, nullptr, nullptr), 0);
+    const int child = ctx.tree.pool.nodes[root].child0;
+    ASSERT_EQ(node_switch_path(root, child, &ctx, nullptr), 0) << c.what;
+    ctx.tree.cur_node = child;
+    // Every column is an integer one: column j is integer j.
+    ASSERT_EQ(ctx.ipdata.int_lower[g_branched], 1) << c.what;
+    ctx.settings.enum_heu_mode = c.mode;
+    ctx.settings.cut_depth = c.cut_depth;
+    ctx.settings.cut_freq = 0;
+    ctx.tree.continuous_determined = c.determined;
+    g_enumeration_calls = 0;
+    g_enumeration_mode = -1;
+    g_lower_at_enumeration = -1;
+    g_enumeration_result = c.result;
+    const int solves = ctx.relax.relax_solves;
+    int status = kRelaxOptimal;
+    NodeWorkResult out;
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0) << c.what;
+    ASSERT_EQ(out.frac_count, 1) << c.what;
+    EXPECT_EQ(g_enumeration_calls, c.calls) << c.what;
+    EXPECT_EQ(g_enumeration_mode, c.mode_seen) << c.what;
+    EXPECT_EQ(g_lower_at_enumeration, c.lower_seen) << c.what;
+    EXPECT_EQ(ctx.ipdata.int_lower[g_branched], 1) << c.what << ": the model is back at the node";
+    if (solves_without_change < 0) solves_without_change = ctx.relax.relax_solves - solves;
+    EXPECT_EQ(ctx.relax.relax_solves - solves, solves_without_change + c.result) << c.what;
+    bandb_free_context(&ctx);
+  }
+}

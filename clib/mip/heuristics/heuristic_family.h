@@ -121,9 +121,10 @@ struct HeuristicEntry {
 int heuristic_run(MipBnbContext *ctx, HeuristicId id, MipCallPlace place, HeuristicCall &call,
                   const double *x = nullptr, double x_objective = 0);
 
-// Whether the search should call member `id` at `place` at all: the rounding wants its switch,
-// and at the tree's places its share of the time; the linking solve wants linking columns. Every
-// other member decides inside its run.
+// Whether the search should call member `id` at `place` at all: the rounding and the point
+// rounding want their switch and a positive heuristic level, at the root and at every node alike
+// (no share of the time holds them back at the tree's places); the linking solve wants linking
+// columns. Every other member decides inside its run.
 bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace place);
 
 // Whether a node rounds a point whose only fractional values lie in fixed columns: as the

@@ -21,6 +21,7 @@
 #include "mip/tree/incumbent.h"
 #include "mip/tree/node_cut_passes.h"
 #include "mip/tree/node_select.h"
+#include "mip/tree/tree_search_support.h"
 #include "mipdata/bbipdata.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
@@ -53,6 +54,18 @@ constexpr double kUnmovedBound = 1e-4;
 // A node whose open columns are unit-range integers and lone single-entry columns leaves its cuts
 // to the quick cuts while it has at most this many unit-range columns open.
 constexpr int kFewRangeOne = 13;
+// The enumeration of a node's few fractional unit-range columns: tried with fewer fractional
+// candidates than this (and fewer than a tenth of the rows, or than kFewEnumerated), with more
+// unit-range columns than kManyRangeOne, at shallow nodes or every max(kLeastEnumerationFreq,
+// cut frequency) levels deeper.
+constexpr int kMostEnumerated = 20;
+constexpr int kFewEnumerated = 10;
+constexpr int kManyRangeOne = 10;
+constexpr int kLeastEnumerationFreq = 100;
+// The enumeration mode that runs the heuristic at the top node's bounds (the model moved there
+// and back), and the one that runs it at the node.
+constexpr int kEnumerateAtTop = 4;
+constexpr int kEnumerateAtNode = 2;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
@@ -375,6 +388,33 @@ int quick_cuts(WorkLoop &w, int *error) {
   return std::max(added, 1);
 }
 
+// The enumeration heuristic over the node's few fractional unit-range columns, the others held
+// at the node's values (at the top node's bounds in mode kEnumerateAtTop), when the tree setup
+// found the continuous columns of the shape its leaves can complete: a better point it finds
+// becomes the incumbent and its region is cut off, and the node is solved again. A node the new
+// solve finds infeasible or beyond the cutoff is cut off, one it cannot solve reliably fails.
+// Returns as node_cut_passes.
+int node_enumeration(WorkLoop &w, int *error) {
+  MipBnbContext *ctx = w.ctx;
+  const BnbSettings &s = ctx->settings;
+  const int mode = s.enum_heu_mode, frac = w.out->frac_count, depth = node_depth(ctx);
+  if ((mode != kEnumerateAtNode && mode != kEnumerateAtTop) || frac >= kMostEnumerated ||
+      w.out->range_one_count <= kManyRangeOne || !ctx->tree.continuous_determined ||
+      !(frac < kFewEnumerated || frac < ctx->lpdata.row_count / 10))
+    return 0;
+  if (!(depth < s.cut_depth ||
+        (s.cut_freq != 0 && depth % std::max(kLeastEnumerationFreq, s.cut_freq) == 0)))
+    return 0;
+  int outcome = 0;
+  const int changed =
+      bandb_node_enum_step(ctx, error, &outcome, mode == kEnumerateAtTop ? 1 : 0, 0);
+  if (*error != 0 || changed == 0) return 0;
+  if ((*error = resolve(ctx, w.deadline, w.status)) != 0) return 0;
+  if (*w.status == kRelaxInfeasible) *w.status = kRelaxCutOff;
+  if (*w.status == kRelaxUnbounded || *w.status == kRelaxUnreliable) *w.status = kRelaxFailed;
+  return std::max(changed, 1);
+}
+
 // The cut passes of the node, each followed by a new solve of the relaxation: the root cut rounds
 // at the top node in the search's first branches, the tree cut pass or the quick cuts below it.
 // Returns the cuts added or activated (the work goes on with another turn) or 0 (the work ends);
@@ -387,7 +427,9 @@ int node_cut_passes(WorkLoop &w, int *error) {
     return root_node_rounds(w, error);
   }
   if (w.passes > 0 || at_top(ctx)) return 0;
-  return tree_pass_wanted(w) ? tree_pass(w, error) : quick_cuts(w, error);
+  if (tree_pass_wanted(w)) return tree_pass(w, error);
+  const int added = quick_cuts(w, error);
+  return added != 0 || *error != 0 ? added : node_enumeration(w, error);
 }
 
 // The integral point of a doubtful relaxation, offered to the incumbent update before the
