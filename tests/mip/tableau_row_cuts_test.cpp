@@ -199,6 +199,79 @@ TEST(TableauRowCuts, GomoryCutsHoldAndCutOffTheVertex) {
   }
 }
 
+// The odd cycle x0 + x1 <= 1, x1 + x2 <= 1, x0 + x2 <= 1 over binaries, the first row a packing
+// row over more binaries y: the relaxation's vertex is x0 = x1 = x2 = 0.5, y = 0. The rows' sum
+// with multipliers 0.5 is a 0-1 row (every slack has range 1) of 6 + |y| entries. Its Gomory cut
+// x0 + x1 + x2 <= 1 (violation 0.5) is set aside as weak under the minimum violation 0.6, so the
+// combined row goes on to the row methods with only the cover bits given: up to 2,000 entries
+// the lifted cover finds the clique cut again; past them a combined row skips the covers and the
+// flow path, whichever way it was combined.
+TEST(TableauRowCuts, CombinedRowsPastTwoThousandEntriesSkipTheCovers) {
+  const struct {
+    int entries;
+    bool lifted;
+  } cases[] = {{2000, true}, {2001, false}};
+  for (const auto &c : cases) {
+    const int n = c.entries - 3;
+    SCOPED_TRACE(c.entries);
+    DenseLp lp;
+    lp.a.assign(3, std::vector<double>(n, 0));
+    lp.a[0][0] = lp.a[0][1] = lp.a[1][1] = lp.a[1][2] = lp.a[2][0] = lp.a[2][2] = 1;
+    for (int j = 3; j < n; ++j) lp.a[0][j] = 1;
+    lp.types = "LLL";
+    lp.rhs = {1, 1, 1};
+    lp.costs.assign(n, 0.01);
+    lp.costs[0] = lp.costs[1] = lp.costs[2] = -1;
+    lp.lower.assign(n, 0);
+    lp.upper.assign(n, 1);
+    lp.var_types.assign(n, 'I');
+    TableauFixture f;
+    f.build(lp);
+    // The set-up caps a packing row's slack at 1.
+    f.mip.ctx.structure.row_slack_cap.assign(3, 1);
+    f.read_basis();
+    for (int j = 0; j < 3; ++j) ASSERT_NEAR(f.mip.ctx.relax.snapshot.x[j], 0.5, 1e-9);
+    const int rows[] = {0, 1, 2};
+    const double mult[] = {0.5, 0.5, 0.5};
+    TableauRowCall call = f.row_call(0x8 | 0x4);
+    call.column = 0;
+    call.min_violation = 0.6;
+    EXPECT_EQ(divbandb_tableau_row_cuts(&call, 3, rows, mult), kTableauNothing);
+    EXPECT_EQ(f.pool_size(), 0);
+    if (c.lifted) {
+      EXPECT_STREQ(f.scratch.cut.tag, "LIFT");
+      ASSERT_EQ(f.scratch.cut.sense, 1);
+      EXPECT_NEAR(f.scratch.cut.rhs, 1, 1e-9);
+    } else {
+      EXPECT_EQ(f.scratch.cut.sense, 0) << "a method ran: " << f.scratch.cut.tag;
+    }
+  }
+}
+
+// Rows whose plain combination cancels on every column can still give a Gomory cut: the row
+// 2 x0 + x1 >= 1 written twice, the second time negated as -2 x0 - x1 <= -1, with multipliers
+// 0.5 sums to 0 = 0 - slacks, while both variant rows read 2 x0 + x1 >= 1, whose rounding
+// x0 + x1 >= 1 cuts off the vertex (0.5, 0). The cut goes to the pool and is counted among the
+// Gomory cuts.
+TEST(TableauRowCuts, GomoryCutOfACancellingCombinationIsCounted) {
+  const DenseLp lp{{{2, 1}, {-2, -1}}, "GL", {1, -1}, {1, 1}, {0, 0}, {1, 1}, 1, "II"};
+  TableauFixture f;
+  f.build(lp);
+  f.read_basis();
+  ASSERT_NEAR(f.mip.ctx.relax.snapshot.x[0], 0.5, 1e-9);
+  const int rows[] = {0, 1};
+  const double mult[] = {0.5, 0.5};
+  TableauRowCall call = f.row_call(0x100 | 0x200 | 0x400);
+  call.column = 0;
+  EXPECT_EQ(divbandb_tableau_row_cuts(&call, 2, rows, mult), kTableauTaken);
+  EXPECT_EQ(f.scratch.cut.nnz, 0) << "the plain combination is empty";
+  ASSERT_EQ(f.pool_size(), 1);
+  EXPECT_EQ(f.pool_verdict(), "");
+  EXPECT_GT(oracle_violation(oracle_pool_cuts(f.mip.model).back(), f.mip.ctx.relax.snapshot.x),
+            0.4);
+  EXPECT_EQ(f.stats.gomory_cuts, 1u);
+}
+
 // A column bounded only above (lower bound -1e30, the row x0 >= l0 in its place) is reflected
 // for the rounding of the variant rows: the model's bound and the point hold their values again
 // afterwards, and the cuts hold for every integer point (x0 enumerated from l0).

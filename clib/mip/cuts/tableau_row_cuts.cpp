@@ -28,6 +28,8 @@ namespace {
 
 // Cut-level bit of the flow path cuts, which a very long row does without.
 constexpr int kRowCutBitFlowPath = 0x4;
+// Combined rows longer than this skip the covers and the flow path.
+constexpr int kVeryLongRow = 2000;
 constexpr double kNoBound = 1e28;
 constexpr double kInfinite = 1e30;
 // Rows of the selective combination that count as short, and the entries beyond which short
@@ -471,9 +473,12 @@ bool rhs_beyond_precision(const TableauRowCall &call, int count, const int *rows
   return false;
 }
 
+// The combined row's cuts under cut-level bits `bits`, less the covers and the flow path on a
+// very long row, however the row was combined.
 int combined_cuts_with_bits(TableauRowCall *call, const TableauRow &row, int count, int entries,
                             int bits) {
   const int kept = call->level_bits;
+  if (row.count > kVeryLongRow) bits &= ~(kRowCutBitFlowPath | kRowCutBitCovers);
   call->level_bits = bits;
   const int r = divbandb_combined_row_cuts(
       call, row.rhs, 1, row.count, row.idx, row.coefs, 5.0 * row.density / count,
@@ -517,7 +522,8 @@ int divbandb_tableau_row_cuts(TableauRowCall *call, int count, const int *rows,
   if (call->attempt == 0 && all_slacks_integer(ctx, count, rows)) {
     const int g = divbandb_gomory_cuts(call, count, rows, multipliers);
     const CutCandidate *plain = call->scratch;
-    if (plain->nnz > 0 && g == kTableauTaken) {
+    // A held cut is counted when the driver adds it.
+    if (g == kTableauTaken) {
       divbandb_count_tableau_cut(call->stats, "GMRY");
       return g;
     }
@@ -533,7 +539,6 @@ int divbandb_tableau_row_cuts(TableauRowCall *call, int count, const int *rows,
     }
   }
   divbandb_combine_tableau_row(call, count, rows, multipliers, &row);
-  if (row.count > 2000) bits &= ~(kRowCutBitFlowPath | kRowCutBitCovers);
   return combined_cuts_with_bits(call, row, count, entries, bits);
 }
 
